@@ -4,6 +4,7 @@
 #include "data/migrations.h"
 #include "data/schema.h"
 #include "support/fixture.h"
+#include "support/stores.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -159,13 +160,17 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
              .arg(newer)
              .arg(latest + 1)
              .arg(latest)},
-        {{"check", "postgresql://localhost/vestra"},
+        {{"check", "postgresql://u:secret@localhost/vestra"},
          1,
-         "postgresql://localhost/vestra: server addresses are not supported yet"},
-        {{"check"}, 2, "usage: vestra-admin create|check|upgrade ADDRESS"},
+         "postgresql://u:secret@localhost/vestra: a server address must not carry a password; "
+         "use ~/.pgpass"},
+        {{"copy", other, pathOf("copy.mdb")},
+         1,
+         "copy goes from a booking file to a server or back"},
+        {{"check"}, 2, "usage: vestra-admin create|check|upgrade ADDRESS | copy FROM TO"},
         {{"drop", missing},
          2,
-         "unknown command drop; usage: vestra-admin create|check|upgrade ADDRESS"},
+         "unknown command drop; usage: vestra-admin create|check|upgrade ADDRESS | copy FROM TO"},
     };
     for (const Case& c : cases) {
         const QByteArray before[] = {digest(text), digest(other), digest(newer)};
@@ -178,4 +183,143 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
     }
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_FALSE(QFile::exists(newer + ".bak-v" + QString::number(latest + 1)));
+}
+
+// A server database is worked on as a file is; the tests need a server
+// (VESTRA_TEST_PG) and make a database of their own on it.
+class AdminServer : public Admin {
+protected:
+    void SetUp() override
+    {
+        Admin::SetUp();
+        if (TestEngines().size() < 2)
+            GTEST_SKIP() << "no test server (VESTRA_TEST_PG)";
+    }
+};
+
+TEST_F(AdminServer, CreateCheckAndUpgradeOnAServerDatabase)
+{
+    FreshStore store(Engine::PostgreSQL, dir.path());
+    ASSERT_TRUE(store.ok()) << store.error().toStdString();
+    const QString address = store.address();
+
+    AdminRun r = admin({"check", address});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QString("vestra-admin: %1: not a booking store\n").arg(address));
+
+    r = admin({"create", address});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              QStringList{QString("created %1 (schema version %2)").arg(address).arg(latest)});
+    {
+        Database d = Database::open(address);
+        EXPECT_EQ(d.scalar("SELECT count(*) FROM Konti WHERE Kontouser = 'admin'").toInt(), 1);
+    }
+    Database::closeAll(address);
+
+    r = admin({"check", address});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_GE(r.out.size(), 3);
+    EXPECT_EQ(r.out[0], QString("schema version %1 (current)").arg(latest));
+    EXPECT_EQ(r.out[1], "integrity: checked by the server");
+    EXPECT_TRUE(r.out.contains("rows konti 1")) << r.out.join('|').toStdString();
+    EXPECT_TRUE(r.out.contains("rows booking 0"));
+
+    r = admin({"upgrade", address});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              QStringList{QString("%1 is already at schema version %2").arg(address).arg(latest)});
+
+    // A database holding anything is never built over.
+    r = admin({"create", address});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(address));
+
+    {
+        Database d = Database::open(address);
+        ASSERT_TRUE(d.setSchemaVersion(latest + 1));
+    }
+    Database::closeAll(address);
+    const QString newer =
+        QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
+            .arg(address)
+            .arg(latest + 1)
+            .arg(latest);
+    for (const char* command : {"check", "upgrade"}) {
+        r = admin({command, address});
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_EQ(r.err, "vestra-admin: " + newer + "\n") << command;
+    }
+
+    // Nothing listens on port 1: one line naming the address, not a hang.
+    const QString nowhere = "postgresql://vestra@127.0.0.1:1/vestra";
+    r = admin({"check", nowhere});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("vestra-admin: " + nowhere + ": cannot connect: "))
+        << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+}
+
+TEST_F(AdminServer, CopyToAServerAndBackKeepsRowsKeysAndCounters)
+{
+    const QString file = makeBookingFile("source.mdb");
+    const int kept = addAccount("g", "Kept", "kept", "pw");
+    const int dropped = addAccount("g", "Dropped", "dropped", "pw");
+    const int first = addBooking(45000, 600, 700, 1, 1, kept, "first");
+    const int second = addBooking(45001, 600, 700, 1, 1, kept, "second");
+    {
+        Database d = db();
+        // The counter stays past a deleted account: its number is never handed out again.
+        ASSERT_TRUE(d.exec("DELETE FROM Konti WHERE ID = ?", {dropped}));
+        ASSERT_TRUE(d.exec("UPDATE næstenøgle SET nextkey = 500"));
+    }
+    Database::closeAll(file);
+    const int konti = count("Konti");
+
+    FreshStore store(Engine::PostgreSQL, dir.path());
+    ASSERT_TRUE(store.ok()) << store.error().toStdString();
+    const QString server = store.address();
+    AdminRun r = admin({"copy", file, server});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(0), QString("copied %1 to %2").arg(file, server));
+    EXPECT_TRUE(r.out.contains(QString("rows Konti %1").arg(konti)))
+        << r.out.join('|').toStdString();
+    EXPECT_TRUE(r.out.contains("rows Booking 2"));
+
+    // The server is a target no more.
+    r = admin({"copy", file, server});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(server));
+
+    const QString back = pathOf("back.mdb");
+    r = admin({"copy", server, back});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QString("rows konti %1").arg(konti)))
+        << r.out.join('|').toStdString();
+
+    // The same rows under the same keys on every side.
+    for (const QString& address : {server, back}) {
+        Database d = Database::open(address);
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_EQ(d.scalar("SELECT count(*) FROM Konti").toInt(), konti);
+        EXPECT_EQ(d.scalar("SELECT Kontonavn FROM Konti WHERE ID = ?", {kept}).toString(), "Kept");
+        EXPECT_EQ(
+            d.scalar("SELECT Beskrivelse FROM Booking WHERE Bookingnr = ?", {first}).toString(),
+            "first");
+        EXPECT_EQ(d.scalar("SELECT Bdato FROM Booking WHERE Bookingnr = ?", {second}).toInt(),
+                  45001);
+        EXPECT_EQ(d.scalar("SELECT nextkey FROM næstenøgle").toInt(), 500);
+        EXPECT_EQ(d.schemaVersion(), latest);
+        // A new account takes the number after the deleted one, not its number again.
+        ASSERT_TRUE(d.exec("INSERT INTO Konti (Kontotype, Kontonavn) VALUES ('g', 'New')"))
+            << d.lastError().toStdString();
+        EXPECT_EQ(d.scalar("SELECT ID FROM Konti WHERE Kontonavn = 'New'").toInt(), dropped + 1);
+    }
+    Database::closeAll(server);
+    Database::closeAll(back);
+
+    // A file that is already there is not written over either.
+    r = admin({"copy", server, back});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(back));
 }

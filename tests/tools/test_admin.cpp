@@ -44,11 +44,34 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// A refusal: the exit code and one line on standard error.
+void expectRefused(const AdminRun& r, const QString& reason, int exitCode = 1)
+{
+    EXPECT_EQ(r.exitCode, exitCode) << reason.toStdString();
+    EXPECT_EQ(r.err, "vestra-admin: " + reason + "\n");
+}
+
+void setSchemaVersion(const QString& address, int version)
+{
+    {
+        Database d = Database::open(address);
+        ASSERT_TRUE(d.setSchemaVersion(version));
+    }
+    Database::closeAll(address);
+}
+
 } // namespace
 
 class Admin : public BookingFileTest {
 protected:
     const int latest = LatestVersion(BookingFileSteps());
+    QString newer(const QString& address) const
+    {
+        return QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
+            .arg(address)
+            .arg(latest + 1)
+            .arg(latest);
+    }
 };
 
 TEST_F(Admin, CreateWritesTheTemplateAndCheckReportsIt)
@@ -84,9 +107,7 @@ TEST_F(Admin, CreateWritesTheTemplateAndCheckReportsIt)
     }
     Database::closeAll(target);
     const QByteArray before = digest(target);
-    r = admin({"create", target});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: target exists\n").arg(target));
+    expectRefused(admin({"create", target}), target + ": target exists");
     EXPECT_EQ(digest(target), before);
     r = admin({"check", target});
     EXPECT_TRUE(r.out.contains("rows Konti 2")) << r.out.join('|').toStdString();
@@ -152,12 +173,8 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
         ASSERT_TRUE(d.exec("CREATE TABLE t (x)"));
     }
     Database::closeAll(other);
-    const QString newer = makeBookingFile("newer.mdb");
-    {
-        Database d = db();
-        ASSERT_TRUE(d.setSchemaVersion(latest + 1));
-    }
-    Database::closeAll(newer);
+    const QString newerFile = makeBookingFile("newer.mdb");
+    setSchemaVersion(newerFile, latest + 1);
 
     struct Case {
         QStringList args;
@@ -170,18 +187,8 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
         {{"upgrade", text}, 1, text + ": not a booking store"},
         {{"check", other}, 1, other + ": not a booking store"},
         {{"upgrade", other}, 1, other + ": not a booking store"},
-        {{"check", newer},
-         1,
-         QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
-             .arg(newer)
-             .arg(latest + 1)
-             .arg(latest)},
-        {{"upgrade", newer},
-         1,
-         QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
-             .arg(newer)
-             .arg(latest + 1)
-             .arg(latest)},
+        {{"check", newerFile}, 1, newer(newerFile)},
+        {{"upgrade", newerFile}, 1, newer(newerFile)},
         {{"check", "postgresql://u:secret@localhost/vestra"},
          1,
          "postgresql://u:secret@localhost/vestra: a server address must not carry a password; "
@@ -195,17 +202,19 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
         {{"publish", other}, 2, usage},
         {{"drop", missing}, 2, "unknown command drop; " + usage},
     };
+    const auto digests = [&] {
+        return QList<QByteArray>{digest(text), digest(other), digest(newerFile)};
+    };
     for (const Case& c : cases) {
-        const QByteArray before[] = {digest(text), digest(other), digest(newer)};
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QList<QByteArray> before = digests();
         const AdminRun r = admin(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
-        EXPECT_EQ(r.err, "vestra-admin: " + c.reason + "\n") << c.args.join(' ').toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << c.args.join(' ').toStdString();
-        EXPECT_EQ((QList<QByteArray>{digest(text), digest(other), digest(newer)}),
-                  (QList<QByteArray>{before[0], before[1], before[2]}));
+        expectRefused(r, c.reason, c.exitCode);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(digests(), before);
     }
     EXPECT_FALSE(QFile::exists(missing));
-    EXPECT_FALSE(QFile::exists(newer + ".bak-v" + QString::number(latest + 1)));
+    EXPECT_FALSE(QFile::exists(newerFile + ".bak-v" + QString::number(latest + 1)));
 }
 
 // A timer on a server publishes the calendars; an older store or a missing
@@ -235,16 +244,11 @@ TEST_F(Admin, PublishWritesOneCalendarPerItemAndType)
         EXPECT_EQ(f.readAll().count("SUMMARY:Concert"), 1) << file.toStdString();
     }
 
-    r = admin({"publish", path, pathOf("nowhere")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: not published: The folder \"%2\" does not exist.\n")
-                         .arg(path, pathOf("nowhere")));
+    expectRefused(admin({"publish", path, pathOf("nowhere")}),
+                  QString("%1: not published: The folder \"%2\" does not exist.")
+                      .arg(path, pathOf("nowhere")));
 
-    {
-        Database d = Database::open(path);
-        ASSERT_TRUE(d.setSchemaVersion(latest - 1));
-    }
-    Database::closeAll(path);
+    setSchemaVersion(path, latest - 1);
     r = admin({"publish", path, folder});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("run vestra-admin upgrade")) << r.err.toStdString();
@@ -260,20 +264,21 @@ protected:
         Admin::SetUp();
         if (TestEngines().size() < 2)
             GTEST_SKIP() << "no test server (VESTRA_TEST_PG)";
+        store = std::make_unique<FreshStore>(Engine::PostgreSQL, dir.path());
+        ASSERT_TRUE(store->ok()) << store->error().toStdString();
+        server = store->address();
     }
+    std::unique_ptr<FreshStore> store;
+    QString server; // an empty database of the test's own
 };
 
 TEST_F(AdminServer, CreateCheckAndUpgradeOnAServerDatabase)
 {
-    FreshStore store(Engine::PostgreSQL, dir.path());
-    ASSERT_TRUE(store.ok()) << store.error().toStdString();
-    const QString address = store.address();
+    const QString address = server;
 
-    AdminRun r = admin({"check", address});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: not a booking store\n").arg(address));
+    expectRefused(admin({"check", address}), address + ": not a booking store");
 
-    r = admin({"create", address});
+    AdminRun r = admin({"create", address});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
               QStringList{QString("created %1 (schema version %2)").arg(address).arg(latest)});
@@ -307,25 +312,11 @@ TEST_F(AdminServer, CreateCheckAndUpgradeOnAServerDatabase)
               QStringList{QString("%1 is already at schema version %2").arg(address).arg(latest)});
 
     // A database holding anything is never built over.
-    r = admin({"create", address});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(address));
+    expectRefused(admin({"create", address}), address + ": target not empty");
 
-    {
-        Database d = Database::open(address);
-        ASSERT_TRUE(d.setSchemaVersion(latest + 1));
-    }
-    Database::closeAll(address);
-    const QString newer =
-        QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
-            .arg(address)
-            .arg(latest + 1)
-            .arg(latest);
-    for (const char* command : {"check", "upgrade"}) {
-        r = admin({command, address});
-        EXPECT_EQ(r.exitCode, 1) << command;
-        EXPECT_EQ(r.err, "vestra-admin: " + newer + "\n") << command;
-    }
+    setSchemaVersion(address, latest + 1);
+    for (const char* command : {"check", "upgrade"})
+        expectRefused(admin({command, address}), newer(address));
 }
 
 // A server that cannot be reached or refuses the login ends in one line that
@@ -333,9 +324,7 @@ TEST_F(AdminServer, CreateCheckAndUpgradeOnAServerDatabase)
 // with its password.
 TEST_F(AdminServer, ConnectionFailuresNameTheirCauseInOneLine)
 {
-    FreshStore store(Engine::PostgreSQL, dir.path());
-    ASSERT_TRUE(store.ok()) << store.error().toStdString();
-    const std::optional<ServerAddress> p = ParseServerAddress(store.address());
+    const std::optional<ServerAddress> p = ParseServerAddress(server);
     ASSERT_TRUE(p);
     const QString withPassword =
         QString("postgresql://vestra_pw@/%1?host=%2").arg(p->database, p->host);
@@ -369,17 +358,14 @@ TEST_F(AdminServer, ConnectionFailuresNameTheirCauseInOneLine)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", "vestra-pw-secret");
-    const AdminRun right = admin({"check", withPassword}, env);
-    EXPECT_EQ(right.err, QString("vestra-admin: %1: not a booking store\n").arg(withPassword));
+    expectRefused(admin({"check", withPassword}, env), withPassword + ": not a booking store");
 }
 
 // An older server store is dumped with pg_dump before it is migrated; without
 // the dump it is left as it was.
 TEST_F(AdminServer, UpgradeDumpsTheServerDatabaseFirst)
 {
-    FreshStore store(Engine::PostgreSQL, dir.path());
-    ASSERT_TRUE(store.ok()) << store.error().toStdString();
-    const QString address = store.address();
+    const QString address = server;
     {
         Database d = Database::open(address);
         QString error;
@@ -431,9 +417,6 @@ TEST_F(AdminServer, CopyThatFailsPartwayLeavesNoHalfStore)
         ASSERT_TRUE(d.exec("UPDATE Booking SET Bdato = 'not a day' WHERE Bookingnr = ?", {bad}));
     }
     Database::closeAll(file);
-    FreshStore store(Engine::PostgreSQL, dir.path());
-    ASSERT_TRUE(store.ok()) << store.error().toStdString();
-    const QString server = store.address();
 
     AdminRun r = admin({"copy", file, server});
     EXPECT_EQ(r.exitCode, 1);
@@ -482,9 +465,6 @@ TEST_F(AdminServer, CopyToAServerAndBackKeepsRowsKeysAndCounters)
     Database::closeAll(file);
     const int konti = count("Konti");
 
-    FreshStore store(Engine::PostgreSQL, dir.path());
-    ASSERT_TRUE(store.ok()) << store.error().toStdString();
-    const QString server = store.address();
     AdminRun r = admin({"copy", file, server});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.value(0), QString("copied %1 to %2").arg(file, server));
@@ -493,9 +473,7 @@ TEST_F(AdminServer, CopyToAServerAndBackKeepsRowsKeysAndCounters)
     EXPECT_TRUE(r.out.contains("rows Booking 2"));
 
     // The server is a target no more.
-    r = admin({"copy", file, server});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(server));
+    expectRefused(admin({"copy", file, server}), server + ": target not empty");
 
     const QString back = pathOf("back.mdb");
     r = admin({"copy", server, back});
@@ -525,7 +503,5 @@ TEST_F(AdminServer, CopyToAServerAndBackKeepsRowsKeysAndCounters)
     Database::closeAll(back);
 
     // A file that is already there is not written over either.
-    r = admin({"copy", server, back});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QString("vestra-admin: %1: target not empty\n").arg(back));
+    expectRefused(admin({"copy", server, back}), back + ": target not empty");
 }

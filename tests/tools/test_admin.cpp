@@ -38,11 +38,9 @@ AdminRun admin(const QStringList& arguments, const QProcessEnvironment& env = {}
     p.write(input);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
-    AdminRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 // A command that must succeed, for the checks on what it printed.
@@ -99,18 +97,11 @@ void execOnce(const QString& address, const QStringList& statements, const QVari
     Database::closeAll(address);
 }
 
-void setSchemaVersion(const QString& address, int version)
-{
-    EXPECT_TRUE(Database::open(address).setSchemaVersion(version));
-    Database::closeAll(address);
-}
-
 // An untouched log checks clean and names its head; a row changed afterwards
 // is named by check, which then fails.
 void expectChainCaught(const QString& address)
 {
-    AdminRun r = admin({"check", address});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    AdminRun r = adminOk({"check", address});
     const QStringList head =
         r.out.filter(QRegularExpression("^change log intact \\(\\d+ rows\\), head [0-9a-f]{64}$"));
     ASSERT_EQ(head.size(), 1) << r.out.join('|').toStdString();
@@ -160,9 +151,7 @@ protected:
     QString newer(const QString& address) const
     {
         return QString("%1: schema version %2 is newer than this vestra-admin knows (%3)")
-            .arg(address)
-            .arg(latest + 1)
-            .arg(latest);
+            .arg(address, QString::number(latest + 1), QString::number(latest));
     }
     static QByteArray digest(const QString& path)
     {
@@ -230,13 +219,13 @@ TEST_F(Admin, BackupAndRestoreOfABookingFileInUse)
     // A damaged backup is refused, whatever --force says.
     const QString damaged = pathOf("damaged.mdb");
     ASSERT_TRUE(QFile::copy(backup, damaged));
-    const qint64 root =
-        readOnce(damaged, "SELECT (rootpage - 1) * (SELECT page_size FROM "
-                          "pragma_page_size) FROM sqlite_master WHERE name = 'Valgunits'")
-            .toLongLong();
     {
         QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(root)
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)
+                    && f.seek(readOnce(damaged, "SELECT (rootpage - 1) * page_size FROM "
+                                                "sqlite_master, pragma_page_size WHERE name = "
+                                                "'Valgunits'")
+                                  .toLongLong())
                     && f.write(QByteArray(1, '\x00')) == 1);
     }
     expectRefusedFor(admin({"restore", damaged, file, "--force"}),
@@ -261,40 +250,34 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
         f.write(QByteArray(2048, 'x'));
     }
     const QString other = pathOf("other.mdb");
-    {
-        Database d = Database::create(other);
-        ASSERT_TRUE(d.exec("CREATE TABLE t (x)"));
-    }
+    ASSERT_TRUE(Database::create(other).exec("CREATE TABLE t (x)"));
     Database::closeAll(other);
     const QString newerFile = makeBookingFile("newer.mdb");
-    setSchemaVersion(newerFile, latest + 1);
+    ASSERT_TRUE(Database::open(newerFile).setSchemaVersion(latest + 1));
+    Database::closeAll(newerFile);
 
+    const QString server = "postgresql://u:secret@localhost/vestra";
     struct Case {
         QStringList args;
-        int exitCode;
         QString reason;
+        int exitCode = 1;
     } cases[] = {
-        {{"check", missing}, 1, missing + ": no such file"},
-        {{"check", text}, 1, text + ": not a booking store"},
-        {{"upgrade", text}, 1, text + ": not a booking store"},
-        {{"check", other}, 1, other + ": not a booking store"},
-        {{"check", newerFile}, 1, newer(newerFile)},
-        {{"check", "postgresql://u:secret@localhost/vestra"},
-         1,
-         "postgresql://u:secret@localhost/vestra: a server address must not carry a password; "
-         "use ~/.pgpass"},
-        {{"copy", other, pathOf("copy.mdb")},
-         1,
-         "copy goes from a booking file to a server or back"},
-        {{"publish", text, dir.path()}, 1, text + ": not a booking store"},
-        {{"check"}, 2, "usage: vestra-admin check ADDRESS"},
+        {{"check", missing}, missing + ": no such file"},
+        {{"check", text}, text + ": not a booking store"},
+        {{"upgrade", text}, text + ": not a booking store"},
+        {{"check", other}, other + ": not a booking store"},
+        {{"check", newerFile}, newer(newerFile)},
+        {{"check", server}, server + ": a server address must not carry a password; use ~/.pgpass"},
+        {{"copy", other, pathOf("copy.mdb")}, "copy goes from a booking file to a server or back"},
+        {{"publish", text, dir.path()}, text + ": not a booking store"},
+        {{"check"}, "usage: vestra-admin check ADDRESS", 2},
         {{"upgrade", other, "--backdoor", "x"},
-         2,
-         "usage: vestra-admin upgrade ADDRESS [--backup DIR]"},
+         "usage: vestra-admin upgrade ADDRESS [--backup DIR]",
+         2},
         {{"export", other, "--list", "search", "--format", "pdf", "--out", "x"},
-         2,
-         "--format is csv or xlsx"},
-        {{"drop", missing}, 2, "unknown command drop; see vestra-admin --help"},
+         "--format is csv or xlsx",
+         2},
+        {{"drop", missing}, "unknown command drop; see vestra-admin --help", 2},
     };
     const auto digests = [&] {
         return QList<QByteArray>{digest(text), digest(other), digest(newerFile)};
@@ -315,13 +298,8 @@ TEST_F(Admin, BadInputIsRefusedInOneLine)
 TEST_F(Admin, PublishWritesOneCalendarPerItemAndType)
 {
     const QString path = makeBookingFile();
-    {
-        Database d = db();
-        ASSERT_TRUE(
-            d.exec("INSERT INTO lokaliteter (Lokalitetsnr, Lokalitetsnavn) VALUES (6, 'Halls')"));
-        ASSERT_TRUE(
-            d.exec("INSERT INTO lokale (lokalenr, lokalinr, Lokalenavn) VALUES (5, 6, 'Aula')"));
-    }
+    execOnce(path, {"INSERT INTO lokaliteter (Lokalitetsnr, Lokalitetsnavn) VALUES (6, 'Halls')",
+                    "INSERT INTO lokale (lokalenr, lokalinr, Lokalenavn) VALUES (5, 6, 'Aula')"});
     addBooking(45000, 600, 660, 5, 1, 1, "Concert");
     Database::closeAll(path);
     const QString folder = pathOf("ics");
@@ -329,17 +307,15 @@ TEST_F(Admin, PublishWritesOneCalendarPerItemAndType)
 
     expectDone(admin({"publish", path, folder}), {"published 2 calendars to " + folder});
     const QByteArray item = digest(folder + "/item-5-Aula.ics");
-    for (const QString file : {"item-5-Aula.ics", "type-6-Halls.ics"}) {
-        QFile f(folder + "/" + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        EXPECT_EQ(f.readAll().count("SUMMARY:Concert"), 1) << file.toStdString();
-    }
+    for (const QString file : {"item-5-Aula.ics", "type-6-Halls.ics"})
+        EXPECT_EQ(fileBytes(folder + "/" + file).count("SUMMARY:Concert"), 1) << file.toStdString();
 
     expectRefused(admin({"publish", path, pathOf("nowhere")}),
                   QString("%1: not published: The folder \"%2\" does not exist.")
                       .arg(path, pathOf("nowhere")));
 
-    setSchemaVersion(path, latest - 1);
+    ASSERT_TRUE(Database::open(path).setSchemaVersion(latest - 1));
+    Database::closeAll(path);
     const AdminRun r = admin({"publish", path, folder});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("run vestra-admin upgrade")) << r.err.toStdString();
@@ -412,7 +388,8 @@ TEST_F(AdminServer, CreateCheckAndUpgradeOnAServerDatabase)
     // A database holding anything is never built over.
     expectRefused(admin({"create", server}), server + ": target not empty");
 
-    setSchemaVersion(server, latest + 1);
+    ASSERT_TRUE(Database::open(server).setSchemaVersion(latest + 1));
+    Database::closeAll(server);
     expectRefused(admin({"check", server}), newer(server));
 }
 
@@ -447,7 +424,6 @@ TEST_F(AdminServer, ConnectionFailuresNameTheirCauseInOneLine)
 TEST_F(AdminServer, UpgradeDumpsTheServerDatabaseFirst)
 {
     buildOlderStore(0);
-    ASSERT_EQ(Database::storedSchemaVersion(server), 0);
     expectRefusedFor(admin({"upgrade", server, "--backup", pathOf("nowhere/at/all")}),
                      server + ": backup with pg_dump failed, nothing upgraded: ");
     EXPECT_EQ(Database::storedSchemaVersion(server), 0);
@@ -457,9 +433,8 @@ TEST_F(AdminServer, UpgradeDumpsTheServerDatabaseFirst)
     const AdminRun r = admin({"upgrade", server, "--backup", backups.path()});
     const QStringList dumps = backups.entryList(QDir::Files);
     ASSERT_EQ(dumps.size(), 1) << r.err.toStdString();
-    const QString database = ParseServerAddress(server)->database;
-    EXPECT_TRUE(dumps.first().contains(
-        QRegularExpression(QString("^%1-v0-\\d{8}-\\d{6}\\.dump$").arg(database))))
+    EXPECT_TRUE(dumps.first().contains(QRegularExpression(
+        QString("^%1-v0-\\d{8}-\\d{6}\\.dump$").arg(ParseServerAddress(server)->database))))
         << dumps.first().toStdString();
     expectDone(r, {QString("upgraded %1 from schema version 0 to %2").arg(server).arg(latest),
                    "backup " + backups.filePath(dumps.first())});
@@ -784,12 +759,10 @@ TEST_F(AdminServer, APreviousVersionsStoreSecuredKeepsEveryRowAndLetsEachPersonI
                 "login role Bo.Lund (administrator)"});
     EXPECT_EQ(everyRow(), before);
     // Staff export calendars but may not write the settings those name.
-    EXPECT_EQ(Database::open(server)
-                  .scalar("SELECT count(*) FROM institutionsoplysninger WHERE storeid <> '' "
-                          "AND timezone = current_setting('TimeZone')")
+    EXPECT_EQ(readOnce(server, "SELECT count(*) FROM institutionsoplysninger WHERE storeid <> '' "
+                               "AND timezone = current_setting('TimeZone')")
                   .toInt(),
               1);
-    Database::closeAll(server);
 
     for (const auto& [role, account, isAdmin] :
          {std::tuple{"ann", 20, false}, std::tuple{"Bo.Lund", 21, true}}) {
